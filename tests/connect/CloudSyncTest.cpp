@@ -275,5 +275,58 @@ TEST_F(CloudSyncTest, ASecretThatCannotBeReadIsNeverReplaced)
     EXPECT_TRUE(m_server.calls.empty());
 }
 
+// The environment wins, then the user's choice, then the build; a server is
+// used only once it answered as one, and moving deletes the copy on the old.
+TEST_F(CloudSyncTest, TheServerIsTheUsersToChooseAndMovingDeletesTheOldCopy)
+{
+    add("A");
+    EXPECT_EQ(start().server(), m_server.base());
+    ASSERT_TRUE(m_store.setMeta("nuvem.servidor", "https://nuvem.exemplo.com.br").ok());
+    EXPECT_EQ(start().server(), "https://nuvem.exemplo.com.br");
+    CloudSync fixed(m_store, CloudSyncConfig{.baseUrl = "https://a.invalid", .fixedUrl = m_server.base()});
+    EXPECT_EQ(fixed.server(), m_server.base());
+    fixed.setServer("https://b.invalid");
+    EXPECT_EQ(fixed.server(), m_server.base());
+    ASSERT_TRUE(m_store.setMeta("nuvem.servidor", std::nullopt).ok());
+
+    CloudSync& sync = start(std::chrono::milliseconds(50));
+    for (const char* bad : {"http://192.0.2.1:8080", "nuvem.exemplo.com.br", "ftp://nuvem.exemplo.com.br",
+                            "https://eu:senha@nuvem.exemplo.com.br", "https://nuvem.exemplo.com.br/?x=1"}) {
+        sync.setServer(QString::fromUtf8(bad));
+        EXPECT_TRUE(sync.lastError().startsWith("Endereço inválido")) << bad;
+    }
+    EXPECT_TRUE(m_server.calls.empty());
+
+    m_server.answer = [](const HttpCall& call) {
+        return call.method == "DELETE" ? HttpAnswer{204, {}} : HttpAnswer{200, R"({"cursor":1})"};
+    };
+    sync.enable();
+    settle(1);
+    const QByteArray oldBearer = bearer();
+
+    ScriptedHttpServer other;
+    bool ready = false;
+    other.answer = [&](const HttpCall& call) {
+        return call.path == "/readyz" ? HttpAnswer{ready ? 200 : 503, ready ? R"({"ok":true})" : "{}"}
+                                      : HttpAnswer{200, R"({"cursor":1})"};
+    };
+    sync.setServer(other.base() + "/");
+    ASSERT_TRUE(waitFor([&] { return !sync.checkingServer(); }));
+    EXPECT_TRUE(sync.lastError().endsWith("não respondeu como um servidor quaro-nuvem.")) << sync.lastError().toStdString();
+    EXPECT_EQ(sync.server(), m_server.base());
+    ASSERT_EQ(other.calls.size(), 1u);
+    EXPECT_EQ(other.calls[0].method + ' ' + other.calls[0].authorization, "GET ");
+
+    ready = true;
+    sync.setServer(other.base());
+    ASSERT_TRUE(waitFor([&] { return other.calls.back().method == "POST" && !sync.syncing(); }));
+    EXPECT_EQ(m_server.calls.back().method + ' ' + m_server.calls.back().authorization, "DELETE " + oldBearer);
+    EXPECT_NE(bearer(), oldBearer);
+    EXPECT_EQ(other.calls.back().authorization, bearer());
+    EXPECT_EQ(body(0)["recados"].size(), json::parse(other.calls.back().body.toStdString())["recados"].size());
+    EXPECT_EQ(meta("nuvem.servidor"), other.base().toStdString());
+    EXPECT_TRUE(sync.mcpLink().startsWith(other.base() + "/mcp/"));
+}
+
 } // namespace
 } // namespace quaro
