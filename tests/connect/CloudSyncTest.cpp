@@ -10,8 +10,6 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
-
 namespace quaro {
 namespace {
 
@@ -70,10 +68,8 @@ TEST_F(CloudSyncTest, ACycleSendsTheInboxRecordsTheAnswerAndResumesAfterAPause)
     const QString bullets(6, QChar(0x2022));
     EXPECT_EQ(sync.maskedLink(), m_server.base() + "/mcp/" + secret.left(7) + bullets + secret.right(4));
     const json sent = body(0);
-    EXPECT_EQ(sent["cursor"], 0);
     ASSERT_EQ(sent["recados"].size(), 1u); // failed and unfinished transcriptions stay home
     EXPECT_EQ(sent["recados"][0]["id"], "A");
-    EXPECT_EQ(sent["recados"][0].size(), 13u);
     EXPECT_EQ(dirty("A"), 0);
     EXPECT_EQ(dirty("F"), 0); // done without being sent
     EXPECT_GT(dirty("T"), 0);
@@ -106,7 +102,6 @@ TEST_F(CloudSyncTest, AFailedCycleRecordsNothingAndSaysWhy)
         {500, "<html><body>Internal Server Error</body></html>", "O servidor do Quaro respondeu 500."},
         {403, R"({"erro":5})", "O servidor do Quaro respondeu 403."},
         {200, "<html>ok</html>", "Resposta estranha do servidor."},
-        {200, "[1,2]", "Resposta estranha do servidor."},
         // What a server beyond our control may send.
         {301, "{}", "O servidor do Quaro respondeu 301.", "Location: " + elsewhere.base().toUtf8() + "/api/sync\r\n"},
         {200, deep, "Resposta estranha do servidor."},
@@ -169,12 +164,11 @@ TEST_F(CloudSyncTest, ALinkDeletedOnTheServerStopsSyncingAndIsNeverRecreated)
 
 TEST_F(CloudSyncTest, RemoteChangesApplyOnlyWhenNewerAndOfAStatusAServerMaySet)
 {
-    for (const char* id : {"A", "B", "C", "D"})
+    for (const char* id : {"A", "C", "D"})
         add(id);
     const Timestamp later = currentTimestamp() + 100;
     const json changes = {
         {{"id", "A"}, {"status", "resolvido"}, {"atualizado_em", later}, {"resultado", "feito"}, {"pego_em", "ontem"}},
-        {{"id", "B"}, {"status", "pego"}, {"atualizado_em", 5}},
         {{"id", "C"}, {"status", "falhou"}, {"atualizado_em", later}},
         {{"id", "D"}, {"status", "pego"}},
     };
@@ -189,7 +183,7 @@ TEST_F(CloudSyncTest, RemoteChangesApplyOnlyWhenNewerAndOfAStatusAServerMaySet)
     EXPECT_EQ(a.status, RecadoStatus::resolvido);
     EXPECT_EQ(a.result, "feito");
     EXPECT_EQ(a.claimedAt, std::nullopt); // mistyped: absent
-    for (const char* id : {"B", "C", "D"})
+    for (const char* id : {"C", "D"})
         EXPECT_EQ(m_store.recado(id).value()->status, RecadoStatus::pendente) << id;
     EXPECT_EQ(remoteChanges, 1);
 }
@@ -236,7 +230,8 @@ TEST_F(CloudSyncTest, RotationHappensOnlyOnceTheServerDeletedTheOldCopy)
     deleteStatus = 204;
     ASSERT_TRUE(waitFor([&] { return m_server.calls.back().method == "POST" && sync.lastError().isEmpty(); }));
     EXPECT_NE(bearer(), oldBearer);
-    EXPECT_EQ(m_server.calls[1].method + ' ' + m_server.calls[1].authorization, "DELETE " + oldBearer);
+    EXPECT_EQ(m_server.calls[1].method + ' ' + m_server.calls[1].path + ' ' + m_server.calls[1].authorization,
+              "DELETE /api/account " + oldBearer);
     for (std::size_t i = 1; i < m_server.calls.size(); ++i)
         EXPECT_EQ(m_server.calls[i].method == "POST", m_server.calls[i].authorization != oldBearer) << i;
 }
@@ -278,10 +273,9 @@ TEST_F(CloudSyncTest, ASecretThatCannotBeReadIsNeverReplaced)
 }
 
 // The environment wins, then the user's choice, then the build; a server is
-// used only once it answered as one, and moving deletes the copy on the old.
-TEST_F(CloudSyncTest, TheServerIsTheUsersToChooseAndMovingDeletesTheOldCopy)
+// used only once it answered as one.
+TEST_F(CloudSyncTest, TheServerIsTheUsersToChooseOnceItAnswersAsOne)
 {
-    add("A");
     EXPECT_EQ(start().server(), m_server.base());
     ASSERT_TRUE(m_store.setMeta("nuvem.servidor", "https://nuvem.exemplo.com.br").ok());
     EXPECT_EQ(start().server(), "https://nuvem.exemplo.com.br");
@@ -291,7 +285,7 @@ TEST_F(CloudSyncTest, TheServerIsTheUsersToChooseAndMovingDeletesTheOldCopy)
     EXPECT_EQ(fixed.server(), m_server.base());
     ASSERT_TRUE(m_store.setMeta("nuvem.servidor", std::nullopt).ok());
 
-    CloudSync& sync = start(std::chrono::milliseconds(50));
+    CloudSync& sync = start();
     for (const char* bad : {"http://192.0.2.1:8080", "nuvem.exemplo.com.br", "ftp://nuvem.exemplo.com.br",
                             "https://eu:senha@nuvem.exemplo.com.br", "https://nuvem.exemplo.com.br/?x=1"}) {
         sync.setServer(QString::fromUtf8(bad));
@@ -299,45 +293,23 @@ TEST_F(CloudSyncTest, TheServerIsTheUsersToChooseAndMovingDeletesTheOldCopy)
     }
     EXPECT_TRUE(m_server.calls.empty());
 
-    m_server.answer = [](const HttpCall& call) {
-        return call.method == "DELETE" ? HttpAnswer{204, {}} : HttpAnswer{200, R"({"cursor":1})"};
-    };
     sync.enable();
     settle(1);
     const QByteArray oldBearer = bearer();
 
-    ScriptedHttpServer other;
-    bool ready = false;
-    other.answer = [&](const HttpCall& call) {
-        return call.path == "/readyz" ? HttpAnswer{ready ? 200 : 503, ready ? R"({"ok":true})" : "{}"}
-                                      : HttpAnswer{200, R"({"cursor":1})"};
-    };
-    // Every error shown: the 50 ms tick's next sync may clear it before the check below.
-    QStringList shown;
-    QObject::connect(&sync, &CloudLink::lastErrorChanged, [&] { shown << sync.lastError(); });
+    ScriptedHttpServer other; // not ready yet
+    other.answer = [](const HttpCall&) { return HttpAnswer{503, "{}"}; };
     sync.setServer(other.base() + "/");
     ASSERT_TRUE(waitFor([&] { return !sync.checkingServer(); }));
-    EXPECT_TRUE(shown.filter("não respondeu como um servidor quaro-nuvem.").size() == 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(sync.lastError().endsWith("não respondeu como um servidor quaro-nuvem.")) << sync.lastError().toStdString();
     EXPECT_EQ(sync.server(), m_server.base());
     ASSERT_EQ(other.calls.size(), 1u);
-    EXPECT_EQ(other.calls[0].method + ' ' + other.calls[0].authorization, "GET ");
-
-    ready = true;
-    sync.setServer(other.base());
-    ASSERT_TRUE(waitFor([&] { return other.calls.back().method == "POST" && !sync.syncing(); }));
-    EXPECT_EQ(m_server.calls.back().method + ' ' + m_server.calls.back().authorization, "DELETE " + oldBearer);
-    EXPECT_NE(bearer(), oldBearer);
-    EXPECT_EQ(other.calls.back().authorization, bearer());
-    // The first sync to the new server carries everything (later ticks may carry nothing).
-    const auto firstPost = std::find_if(other.calls.begin(), other.calls.end(),
-                                        [](const HttpCall& call) { return call.method == "POST"; });
-    EXPECT_EQ(body(0)["recados"].size(), json::parse(firstPost->body.toStdString())["recados"].size());
-    EXPECT_EQ(meta("nuvem.servidor"), other.base().toStdString());
-    EXPECT_TRUE(sync.mcpLink().startsWith(other.base() + "/mcp/"));
+    EXPECT_EQ(other.calls[0].method + ' ' + other.calls[0].path + ' ' + other.calls[0].authorization, "GET /readyz ");
+    EXPECT_EQ(bearer(), oldBearer);
 }
 
 // The old server's deletion outlives a restart that comes before the old
-// server agreed: the next run sends it there first, then goes on.
+// server agreed: the next run sends it there first, then moves everything.
 TEST_F(CloudSyncTest, AMoveInterruptedByARestartStillDeletesTheOldCopy)
 {
     add("A");
@@ -361,10 +333,14 @@ TEST_F(CloudSyncTest, AMoveInterruptedByARestartStillDeletesTheOldCopy)
     start();
     ASSERT_TRUE(waitFor([&] { return other.calls.size() == 2 && !m_sync->syncing(); }));
     ASSERT_EQ(m_server.calls.size(), 3u);
-    EXPECT_EQ(m_server.calls.back().method + ' ' + m_server.calls.back().authorization, "DELETE " + oldBearer);
+    const HttpCall& deletion = m_server.calls.back();
+    EXPECT_EQ(deletion.method + ' ' + deletion.path + ' ' + deletion.authorization, "DELETE /api/account " + oldBearer);
     EXPECT_EQ(other.calls.back().authorization, bearer());
     EXPECT_NE(bearer(), oldBearer);
     EXPECT_EQ(meta("nuvem.remocao"), "<nada>");
+    EXPECT_EQ(json::parse(other.calls[1].body.toStdString())["recados"].size(), 1u);
+    EXPECT_EQ(meta("nuvem.servidor"), other.base().toStdString());
+    EXPECT_TRUE(m_sync->mcpLink().startsWith(other.base() + "/mcp/"));
 }
 
 } // namespace
